@@ -63,7 +63,8 @@ class ServerChoicesWindowTests : public GuiTestCase {
   // A private key as far as the windows are concerned: a readable file.
   QString keyFile() const {
     const QString path = scratch_->filePath(QStringLiteral("id_ed25519"));
-    std::ofstream(path.toStdString()) << "-----BEGIN OPENSSH PRIVATE KEY-----\nAAAA\n-----END OPENSSH PRIVATE KEY-----\n";
+    std::ofstream(path.toStdString())
+        << "-----BEGIN OPENSSH PRIVATE KEY-----\nAAAA\n-----END OPENSSH PRIVATE KEY-----\n";
     return path;
   }
 
@@ -239,10 +240,13 @@ class ServerChoicesWindowTests : public GuiTestCase {
     QTest::addColumn<int>("connections");
     QTest::addColumn<QString>("savedProtocol");
     QTest::addColumn<QString>("savedPin");
-    QTest::newRow("to SFTP with a key") << "sftp" << false << 2 << "sftp" << "";
-    QTest::newRow("to FTP") << "ftp" << false << 4 << "ftp" << "";
+    QTest::newRow("to SFTP with a key") << "sftp" << false << 2 << "sftp"
+                                        << "";
+    QTest::newRow("to FTP") << "ftp" << false << 4 << "ftp"
+                            << "";
     QTest::newRow("same protocol") << "" << false << 8 << "ftps" << kPin;
-    QTest::newRow("Forget") << "" << true << 4 << "ftps" << "";
+    QTest::newRow("Forget") << "" << true << 4 << "ftps"
+                            << "";
   }
 
   void profilesDialogSavesTheServerChoices() {
